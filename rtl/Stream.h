@@ -68,7 +68,8 @@ public:
   TFileHandle& Handle() { return *FHandle; }
 
 private:
-  void DropReadAhead();
+  std::int32_t ReadDirect(void* Buffer, std::int32_t Count);
+  void MoveHandleTo(std::int64_t Pos);
 
   String FFileName;
   std::unique_ptr<TFileHandle> FHandle;
@@ -77,7 +78,7 @@ private:
   std::unique_ptr<std::uint8_t[]> FBuf;
   std::int64_t FBufStart = 0;     // file offset of FBuf[0]
   std::int32_t FBufLen = 0;       // valid bytes in FBuf
-  bool FHandleAtPosition = true;  // the OS file offset equals FPosition
+  std::int64_t FHandlePos = 0;    // where the system's file offset stands
   static constexpr std::int32_t ReadAheadSize = 4096;
 };
 
