@@ -45,7 +45,8 @@ bool ForceDirectories(const String& Path) {
   if (Path.empty()) return false;
   String Dir = ExpandFileName(Path);
   while (Dir.size() > 3 && Dir.back() == u'\\') Dir.pop_back();
-  if (DirectoryExists(Dir)) return true;
+  // A drive ("C:", "\\?\C:") is a folder only with its root backslash.
+  if (DirectoryExists(Dir) || (Dir.back() == u':' && DirectoryExists(Dir + u"\\"))) return true;
   String Parent = ExtractFilePath(Dir);
   if (Parent.size() > 3 && Parent.back() == u'\\') Parent.pop_back();
   if (!Parent.empty() && Parent.size() < Dir.size() && !ForceDirectories(Parent)) return false;

@@ -76,3 +76,12 @@ TEST(FileSystem, ReadOnlyAttributeRoundTrips) {
 }
 
 } // namespace
+
+#ifdef _WIN32
+TEST(FileSystem, ForceDirectoriesTakesLongPathPrefix) {
+  TTempDir dir;
+  const String deep = u"\\\\?\\" + ExpandFileName(dir / "x\\y");
+  EXPECT_TRUE(ForceDirectories(deep));
+  EXPECT_TRUE(DirectoryExists(dir / "x\\y"));
+}
+#endif
