@@ -21,6 +21,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 import zlib
 
 ARCHIVES = ["many-small", "large-deflated", "large-descriptor", "large-stored", "app-update"]
@@ -169,9 +170,16 @@ def first_line(cmd):
     return lines[0] if lines else "?"
 
 
-def load_average():
-    with open("/proc/loadavg") as f:
-        return " ".join(f.read().split()[:3])
+def busy_share(seconds=2.0):
+    """Share of the CPUs other processes kept busy over a short look, in %."""
+    def sample():
+        with open("/proc/stat") as f:
+            v = [int(x) for x in f.readline().split()[1:]]
+        return sum(v), v[3] + v[4]  # all, idle + iowait
+    total0, idle0 = sample()
+    time.sleep(seconds)
+    total1, idle1 = sample()
+    return 100.0 * (1 - (idle1 - idle0) / max(1, total1 - total0))
 
 
 def machine_facts(args, tools):
@@ -191,7 +199,7 @@ def machine_facts(args, tools):
     dirty = subprocess.run(["git", "-C", repo, "status", "--porcelain", "--untracked-files=no"],
                            capture_output=True, text=True).stdout.strip()
     facts = [
-        ("load average at start / end", f"{args.load_start} / {load_average()}"),
+        ("CPU busy with other work just before / after", f"{args.busy_start:.0f}% / {busy_share():.0f}%"),
         ("date", datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")),
         ("cores (nproc)", str(os.cpu_count())),
         ("CPU", cpu),
@@ -343,9 +351,9 @@ def main():
     args.timeit = os.path.join(args.bench_dir, "timeit")
     args.floor = os.path.join(args.bench_dir, "floor")
 
-    args.load_start = load_average()
-    if float(args.load_start.split()[0]) > 0.5:
-        print(f"warning: the machine is busy (load average {args.load_start}); "
+    args.busy_start = busy_share()
+    if args.busy_start > 10:
+        print(f"warning: other work keeps {args.busy_start:.0f}% of the CPUs busy; "
               "the times will be noisy", file=sys.stderr)
     tools = {}
     if args.qezip:
