@@ -55,13 +55,14 @@ public:
   void ShowException(const String& Message);
   std::function<void(TObject* Sender, const String& Message)> OnException;
 
-  // The one tooltip window of the application, made on first use.
+  // The one tooltip window of the application, made on first use; hints
+  // show over enabled controls.
   HWND HintWindow();
+  HWND HintWindowIfAny() const { return FHintWindow; }
 
 private:
   bool ProcessMessage();
   bool IsDialogKey(const MSG& Message);
-  void RelayToHintWindow(const MSG& Message);
 
   TForm* FMainForm = nullptr;
   bool FMainFormOnTaskBar = false;

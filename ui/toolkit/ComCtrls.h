@@ -25,7 +25,7 @@ protected:
   void CreateParams(TCreateParams& Params) override;
   bool SelfPainted() const override { return true; }
   void Paint(HDC DC, const RECT& ClientRect) override;
-  void ParentChanged() override;
+  void HandleCreated() override;
 
 private:
   int FMin = 0, FMax = 100, FPosition = 0;

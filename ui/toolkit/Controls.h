@@ -143,7 +143,8 @@ protected:
   virtual void TextChanged();
   virtual void EnabledChanged();
   virtual void Resized();
-  virtual void ParentChanged();
+  // The window has just been made; push the state kept so far into it.
+  virtual void HandleCreated() {}
   void Click();
 
   // The background this control stands on: its own colour resolved through
@@ -154,6 +155,7 @@ protected:
 
 private:
   friend class TWinControl;
+  friend class TForm;
   static LRESULT CALLBACK StaticWndProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
   static LRESULT CALLBACK SubclassProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam,
                                        UINT_PTR Id, DWORD_PTR RefData);
@@ -164,11 +166,13 @@ private:
   void OnNcDestroy();
   void ParentFontChanged();
   void UpdateHintTool();
+  void UpdateHintTools();
   void RemoveHintTool();
 
   TWinControl* FParent = nullptr;
   HWND FHandle = nullptr;
   bool FSubclassed = false;
+  bool FSettingBounds = false;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TMargins FMargins;
@@ -213,4 +217,5 @@ private:
   friend class TControl;
   bool ReflectNotification(UINT Msg, WPARAM WParam, LPARAM LParam, LRESULT& Result);
   std::vector<TControl*> FControls;
+  bool FAligning = false;
 };

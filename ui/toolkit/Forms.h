@@ -73,7 +73,7 @@ private:
   void PlaceOnScreen();
   void FocusFirstControl();
   std::vector<TControl*> TabList() const;
-  TButton* FindButton(bool (*Matches)(TButton*, wchar_t), wchar_t Key) const;
+  std::vector<TButton*> Buttons() const;
 
   const wchar_t* FWindowClassName;
   TFormBorderStyle FBorderStyle = bsSizeable;
