@@ -51,12 +51,15 @@ bool IsSameOrBelow(const String& Full, String Base) {
   return Full.size() == Base.size() || IsSeparator(Base.back()) || IsSeparator(Full[Base.size()]);
 }
 
-// A rooted name, a drive name, or one whose "." and ".." lead out of Path, as
-// the platform resolves them (on Windows also device names and trailing dots).
-void RefuseOutsideTarget(const String& Path, const String& Part, const String& OutPath, const String& Name) {
+// Refuses a rooted name, a drive name, or one whose "." and ".." lead out of
+// Path, as the platform resolves them (on Windows also device names and
+// trailing dots). Returns OutPath resolved: the file that will be written.
+String ResolveInsideTarget(const String& Path, const String& Part, const String& OutPath, const String& Name) {
   const bool Rooted = (!Part.empty() && Part[0] == u'\\') || (Part.size() > 1 && Part[1] == u':');
-  if (Rooted || !IsSameOrBelow(ExpandFileName(OutPath), Path.empty() ? GetCurrentDir() : ExpandFileName(Path)))
+  String Full = ExpandFileName(OutPath);
+  if (Rooted || !IsSameOrBelow(Full, Path.empty() ? GetCurrentDir() : ExpandFileName(Path)))
     throw EZipException(u"The entry \"" + Name + u"\" would be written outside the target folder");
+  return Full;
 }
 
 String CrcErrorText(const String& Name) { return u"CRC-32 mismatch in the entry \"" + Name + u"\""; }
@@ -117,7 +120,9 @@ void TZipFile::Extract(std::int32_t Index, const String& Path, bool CreateSubdir
   const String Name = GetEntryPath(Index, LocalHeader);
   const String Part = CreateSubdirs ? Name : ExtractFileName(Name);
   const String OutPath = JoinPath(Path, Part);
-  RefuseOutsideTarget(Path, Part, OutPath, Name);
+  // The resolved path is the one the system would resolve OutPath to; on
+  // POSIX it also keeps "a\..\b" from depending on whether a folder a exists.
+  const String FullPath = ResolveInsideTarget(Path, Part, OutPath, Name);
   if (CreateSubdirs) {
     const String Folder = ExtractFilePath(OutPath);
     if (!Folder.empty()) CreateDirectoryChain(ExpandFileName(Folder));
@@ -126,7 +131,7 @@ void TZipFile::Extract(std::int32_t Index, const String& Path, bool CreateSubdir
   if (Part.empty() || OutPath.back() == u'\\') return;
 
   {
-    TFileStream Out(OutPath, fmCreate | fmShareExclusive);
+    TFileStream Out(FullPath, fmCreate | fmShareExclusive);
     FCurrentFile = OutPath;
     CopyEntryData(*EntryStream, Out, Size, Crc, Name);
     if (FOnProgress) FOnProgress(this, FCurrentFile, FCurrentHeader, Out.Position());
@@ -134,8 +139,8 @@ void TZipFile::Extract(std::int32_t Index, const String& Path, bool CreateSubdir
   FCurrentFile.clear();
 
   TDateTime Modified;
-  if (TryDosDateTimeToDateTime(LocalHeader.ModifiedDateTime, Modified)) SetFileTimesLocal(OutPath, Modified);
-  if (FromMsDos) SetFileAttributesWord(OutPath, Attributes);
+  if (TryDosDateTimeToDateTime(LocalHeader.ModifiedDateTime, Modified)) SetFileTimesLocal(FullPath, Modified);
+  if (FromMsDos) SetFileAttributesWord(FullPath, Attributes);
 }
 
 TZipHeader TZipFile::ReadLocalHeader(std::int32_t Index) {
