@@ -1,6 +1,17 @@
 #include "app/UnpackJob.h"
 
-// The extraction window does not exist yet, so the unpack job ends here,
-// after the delay the entry routine has already waited. This body becomes the
-// application and window start.
-void RunUnpackJob(const String& /*ZipFile*/, const String& /*TargetDir*/) {}
+#include "ui/Unit1.h"
+#include "ui/toolkit/Application.h"
+#include "ui/toolkit/Themes.h"
+
+void RunUnpackJob(const String& ZipFile, const String& TargetDir)
+{
+  Application->Initialize();
+  Application->SetMainFormOnTaskBar(true);
+  // Before any window exists, so every window is made in the style.
+  TStyleManager::TrySetStyle(u"Windows10");
+  Application->CreateForm(Form1);
+  Form1->FZipFile = ZipFile;
+  Form1->FTargetDir = TargetDir;
+  Application->Run();
+}
