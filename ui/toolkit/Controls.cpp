@@ -517,7 +517,14 @@ bool TWinControl::ReflectNotification(UINT Msg, WPARAM WParam, LPARAM LParam, LR
   else if (Msg == WM_NOTIFY)
     From = reinterpret_cast<const NMHDR*>(LParam)->hwndFrom;
   TControl* Child = From ? ControlFromHandle(From) : nullptr;
-  return Child && Child->HandleNotification(Msg, WParam, LParam, Result);
+  if (!Child) return false;
+  // The child's handlers run here; a failure is reported as the child's.
+  try {
+    return Child->HandleNotification(Msg, WParam, LParam, Result);
+  } catch (...) {
+    Application->HandleException(Child);
+    return true;
+  }
 }
 
 LRESULT TWinControl::HandleMessage(UINT Msg, WPARAM WParam, LPARAM LParam) {
