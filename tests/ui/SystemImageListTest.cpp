@@ -74,8 +74,8 @@ class TListReference {
 public:
   explicit TListReference(HIMAGELIST List) {
     using TQuery = HRESULT(WINAPI*)(HIMAGELIST, REFIID, void**);
-    auto Query = reinterpret_cast<TQuery>(
-        GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "HIMAGELIST_QueryInterface"));
+    auto Query = reinterpret_cast<TQuery>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"comctl32.dll"), "HIMAGELIST_QueryInterface")));
     if (Query) Query(List, IID_IUnknown, reinterpret_cast<void**>(&FObject));
   }
   ~TListReference() {

@@ -172,7 +172,6 @@ private:
   TWinControl* FParent = nullptr;
   HWND FHandle = nullptr;
   bool FSubclassed = false;
-  bool FSettingBounds = false;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   TAlign FAlign = alNone;
   TMargins FMargins;
