@@ -63,10 +63,10 @@ def empty(folder):
 
 
 def timed(timeit, command, output=os.devnull):
-    """Returns (seconds, peak RSS in KiB, exit code) of one run."""
+    """Returns (seconds, peak RSS in KiB, exit code, CPU seconds) of one run."""
     line = subprocess.run([timeit, output] + command, check=True,
                           capture_output=True, text=True).stdout.split()
-    return float(line[0]), int(line[1]), int(line[2])
+    return float(line[0]), int(line[1]), int(line[2]), float(line[3])
 
 
 def check_tree(folder, manifest):
@@ -104,7 +104,7 @@ def measure_archive(args, tools, name, runs, floors=None):
     with open(os.path.join(args.bench_dir, "archives", name + ".json")) as f:
         manifest = json.load(f)
     out = os.path.join(args.bench_dir, "work", "out")
-    results = {tool: {"times": [], "rss": 0, "error": None} for tool in tools}
+    results = {tool: {"times": [], "cpu": [], "rss": 0, "error": None} for tool in tools}
     floor_times = {label: [] for label in floors or {}}
     for rnd in range(runs + 1):
         for tool, exe in tools.items():
@@ -112,7 +112,7 @@ def measure_archive(args, tools, name, runs, floors=None):
             if r["error"]:
                 continue
             empty(out)
-            seconds, rss, code = timed(args.timeit, command_for(tool, exe, archive, out))
+            seconds, rss, code, cpu = timed(args.timeit, command_for(tool, exe, archive, out))
             if code != 0:
                 log = os.path.join(args.bench_dir, "work", f"{tool}.log")
                 empty(out)
@@ -124,6 +124,7 @@ def measure_archive(args, tools, name, runs, floors=None):
             r["rss"] = max(r["rss"], rss)
             if rnd > 0:
                 r["times"].append(seconds)
+                r["cpu"].append(cpu)
             if rnd == runs:
                 r["error"] = check_tree(out, manifest)
         shutil.rmtree(out, ignore_errors=True)
@@ -135,8 +136,13 @@ def measure_archive(args, tools, name, runs, floors=None):
         r["median"] = statistics.median(r["times"]) if r["times"] and not r["error"] else None
     peers = [results[t]["median"] for t in PEERS if t in results and results[t]["median"]]
     fastest = min(peers) if peers else None
+    cpu_peers = [statistics.median(results[t]["cpu"]) for t in PEERS
+                 if t in results and results[t]["median"]]
+    fastest_cpu = min(cpu_peers) if cpu_peers else None
     for r in results.values():
         r["ratio"] = r["median"] / fastest if r["median"] and fastest else None
+        r["cpu_median"] = statistics.median(r["cpu"]) if r["median"] else None
+        r["cpu_ratio"] = r["cpu_median"] / fastest_cpu if r["cpu_median"] and fastest_cpu else None
     return {"bytes": manifest["total_size"], "files": len(manifest["files"]),
             "zip_bytes": manifest["zip_size"], "tools": results,
             "floors": {label: statistics.median(t) for label, t in floor_times.items()}}
@@ -235,22 +241,26 @@ def result_rows(results, floors):
     for name, a in results.items():
         for tool, r in a["tools"].items():
             if r["error"]:
-                rows.append([name, tool, "failed", "", "", fmt(r["rss"] / 1024 if r["rss"] else None, "{:.1f}"), r["error"][:60]])
+                rows.append([name, tool, "failed", "", "", "", fmt(r["rss"] / 1024 if r["rss"] else None, "{:.1f}"),
+                             r["error"][:60], ""])
                 continue
             rows.append([name, tool, fmt(r["median"], "{:.3f}"),
                          f"{min(r['times']):.3f}–{max(r['times']):.3f}",
+                         f"{statistics.median(r['cpu']):.3f}",
                          fmt(a["bytes"] / r["median"] / 1e6, "{:.0f}"),
-                         f"{r['rss'] / 1024:.1f}", fmt(r["ratio"], "{:.2f}")])
+                         f"{r['rss'] / 1024:.1f}", fmt(r["ratio"], "{:.2f}"),
+                         fmt(r["cpu_ratio"], "{:.2f}")])
         if name == "large-deflated" and floors:
             total = floors["inflate"] + floors["write"]
             for label, t in (("floor: inflate+CRC", floors["inflate"]),
                              ("floor: write", floors["write"]),
                              ("floor: sum", total)):
-                rows.append([name, label, f"{t:.3f}", "", f"{floors['bytes'] / t / 1e6:.0f}", "", ""])
+                rows.append([name, label, f"{t:.3f}", "", "", f"{floors['bytes'] / t / 1e6:.0f}", "", "", ""])
     return rows
 
 
-HEADERS = ["archive", "tool", "median s", "min–max s", "MB/s out", "peak RSS MiB", "× fastest peer"]
+HEADERS = ["archive", "tool", "median s", "min–max s", "CPU s", "MB/s out", "peak RSS MiB", "× fastest peer",
+           "CPU × fastest peer"]
 
 
 def text_table(rows):
@@ -280,7 +290,8 @@ def verdicts(results, floors, memory):
         if r["ratio"] is not None:
             ok = r["ratio"] <= RATIO_TARGET
             lines.append(f"{'pass' if ok else 'MISS'}  {name}: {r['ratio']:.2f}× the fastest peer "
-                         f"(target ≤ {RATIO_TARGET:.2f}" + ("" if ok else f", {(r['ratio'] - 1) * 100:.0f}% slower") + ")")
+                         f"(target ≤ {RATIO_TARGET:.2f}" + ("" if ok else f", {(r['ratio'] - 1) * 100:.0f}% slower")
+                         + f"; CPU time {r['cpu_ratio']:.2f}×)")
         ok = r["rss"] <= RSS_TARGET_KIB
         lines.append(f"{'pass' if ok else 'MISS'}  {name}: peak RSS {r['rss'] / 1024:.2f} MiB (target ≤ 4 MiB)")
         if name == "large-deflated" and floors and r["median"]:
@@ -313,8 +324,10 @@ def write_results(path, facts, results, floors, memory, runs, qezip_note):
            f"Medians of {runs} runs after one warm-up; the tools take turns within each round. "
            "The target folder is on the same file system as the archives, emptied and flushed "
            "before each run outside the timed part; times are wall-clock from fork to exit. "
-           "MB/s is output bytes (10^6) per second. Peak RSS is the highest of all runs. "
-           "\"× fastest peer\" divides by the fastest of unzip, bsdtar and 7z on the same archive.", ""]
+           "CPU s is the median user + system time. MB/s is output bytes (10^6) per wall second. Peak RSS is the highest of all runs. "
+           "\"× fastest peer\" divides by the fastest of unzip, bsdtar and 7z on the same archive; "
+           "\"CPU × fastest peer\" does the same with CPU time, which shows the work done when "
+           "other load on the machine blurs the wall times.", ""]
     if qezip_note:
         out += [f"**{qezip_note}**", ""]
     out += ["## Machine", "", markdown_table(["fact", "value"], facts), "",

@@ -3,7 +3,7 @@
 #
 #   bench/profile.sh [ARCHIVE...]      (names as in bench/RESULTS.md; default: many-small app-update)
 #
-# Builds qezip optimised with symbols in build/bench-profile, then per archive:
+# Builds qezip as the release preset does, with symbols, in build/bench-profile, then per archive:
 # the system calls by count (strace -c), a sampled profile (perf, where the
 # kernel allows it) and an instruction count per function (callgrind, which is
 # repeatable and so shows small differences that timings bury in noise).
@@ -25,7 +25,8 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 build=build/bench-profile
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG -g" \
+  -DCMAKE_C_FLAGS_RELEASE="-O3 -DNDEBUG -g" >/dev/null
 cmake --build "$build" --target qezip -j 2 >/dev/null
 qezip=$build/tools/qezip
 reports=$build/reports
@@ -39,24 +40,23 @@ for name in "$@"; do
 
   rm -rf "$out" && mkdir -p "$out" && sync
   strace -c -f -o "$reports/$name.strace" "$qezip" extract "$archive" "$out" >/dev/null
-  sort -k4 -n -r "$reports/$name.strace" | head -n 12 | sed 's/^/   /'
+  sort -k4 -n -r "$reports/$name.strace" | sed -n '1,12s/^/   /p'
 
   if perf stat true >/dev/null 2>&1; then
     rm -rf "$out" && mkdir -p "$out" && sync
     perf record -q -g -o "$reports/$name.perf" "$qezip" extract "$archive" "$out" >/dev/null 2>&1
     perf report -i "$reports/$name.perf" --stdio --no-children --sort dso,sym 2>/dev/null \
-      | grep -E '^ +[0-9]' | head -n 25 > "$reports/$name.perf.txt"
+      | grep -E '^ +[0-9]' > "$reports/$name.perf.txt" || true
     echo "   perf, top functions:"
-    head -n 15 "$reports/$name.perf.txt" | sed 's/^/   /'
+    sed -n '1,20s/^/   /p' "$reports/$name.perf.txt"
   fi
 
   rm -rf "$out" && mkdir -p "$out" && sync
   valgrind --tool=callgrind --callgrind-out-file="$reports/$name.callgrind" \
     "$qezip" extract "$archive" "$out" >/dev/null 2>&1
-  callgrind_annotate --inclusive=no "$reports/$name.callgrind" 2>/dev/null \
-    | sed -n '/^-.*$/,$p' | grep -E '^ *[0-9,]+ ' | head -n 25 > "$reports/$name.callgrind.txt"
+  callgrind_annotate --inclusive=no "$reports/$name.callgrind" > "$reports/$name.callgrind.txt" 2>/dev/null || true
   echo "   callgrind, instructions by function (self):"
-  head -n 15 "$reports/$name.callgrind.txt" | sed 's/^/   /'
+  grep -E '^ *[0-9,]+ ' "$reports/$name.callgrind.txt" | sed -n '1,20s/^/   /p'
 done
 rm -rf "$out"
 echo "reports: $reports"

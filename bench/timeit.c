@@ -1,8 +1,10 @@
 /* timeit OUTPUT COMMAND [ARGS...]
  *
  * Runs COMMAND with its standard output and error sent to OUTPUT and prints
- * "SECONDS PEAK_RSS_KIB EXIT" for it: wall time from just before the fork to
- * the reaping of the child, and the child's own peak resident set.
+ * "SECONDS PEAK_RSS_KIB EXIT CPU_SECONDS" for it: wall time from just before
+ * the fork to the reaping of the child, the child's own peak resident set,
+ * and its user + system time (which other work on the machine disturbs less
+ * than the wall time).
  *
  * A separate small program rather than the Python driver's own fork: Linux
  * carries the high-water mark of the address space that exec replaces into
@@ -49,6 +51,8 @@ int main(int argc, char **argv)
     clock_gettime(CLOCK_MONOTONIC, &t1);
     double seconds = (double)(t1.tv_sec - t0.tv_sec) + (double)(t1.tv_nsec - t0.tv_nsec) / 1e9;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    printf("%.6f %ld %d\n", seconds, ru.ru_maxrss, code);
+    double cpu = (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                 (double)(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    printf("%.6f %ld %d %.6f\n", seconds, ru.ru_maxrss, code, cpu);
     return 0;
 }
