@@ -245,8 +245,8 @@ bool Step(const char* What, F&& Run) {
 void Check(const TVariant& V) {
   SCOPED_TRACE(V.What);
   TTempDir Root;
-  const fs::path Target = Root.path() / "target";
-  fs::create_directory(Target);
+  const fs::path Target = Root.path() / "outer" / "target";
+  fs::create_directories(Target);
 
   TMemoryStream Stream(V.Bytes);
   TZipFile Zip;
@@ -261,10 +261,12 @@ void Check(const TVariant& V) {
   }
   Zip.Close();
 
-  std::vector<fs::path> Beside;
-  for (const auto& e : fs::directory_iterator(Root.path()))
-    if (e.path() != Target) Beside.push_back(e.path());
-  EXPECT_TRUE(Beside.empty()) << "written beside the target: " << Beside.front();
+  // Names that climb out by one or two levels land in a watched folder.
+  for (const auto& e : fs::recursive_directory_iterator(Root.path())) {
+    const fs::path Rel = fs::relative(e.path(), Target);
+    const bool Inside = !Rel.empty() && *Rel.begin() != "..";
+    EXPECT_TRUE(Inside || e.path() == Target.parent_path()) << "written outside the target: " << e.path();
+  }
 
   if (!Opened) {
     EXPECT_TRUE(fs::is_empty(Target)) << "written although the open failed";
