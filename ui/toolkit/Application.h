@@ -55,8 +55,7 @@ public:
   void ShowException(const String& Message);
   std::function<void(TObject* Sender, const String& Message)> OnException;
 
-  // The one tooltip window of the application, made on first use; hints
-  // show over enabled controls.
+  // The one tooltip window of the application, made on first use.
   HWND HintWindow();
   HWND HintWindowIfAny() const { return FHintWindow; }
 

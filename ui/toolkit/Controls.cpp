@@ -261,6 +261,7 @@ bool TControl::HandleNotification(UINT, WPARAM, LPARAM, LRESULT&) { return false
 
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == FParent) return;
+  RemoveHintTool();  // its tools belong to the old parent
   if (FParent) {
     auto& Siblings = FParent->FControls;
     Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), this), Siblings.end());
@@ -290,6 +291,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (FHandle)
     SetWindowPos(FHandle, nullptr, FLeft, FTop, FWidth, FHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   if (Resizing) Resized();
+  if (FHintTool) UpdateHintTool();
   if (FParent && FAlign != alNone && !FParent->FAligning) FParent->Realign();
 }
 
@@ -315,6 +317,7 @@ void TControl::SetVisible(bool Value) {
   if (Value == FVisible) return;
   FVisible = Value;
   if (FHandle) ShowWindow(FHandle, Value ? SW_SHOWNA : SW_HIDE);
+  UpdateHintTool();
   if (FParent && FAlign != alNone) FParent->Realign();
 }
 
@@ -363,24 +366,39 @@ void TControl::SetParentShowHint(bool Value) {
   UpdateHintTools();
 }
 
+// Two tools per control: one on the control's own window for when it takes
+// the mouse, one on its area of the parent for when it is disabled (the
+// mouse then reaches the parent), so a disabled button still explains itself.
 void TControl::UpdateHintTool() {
   if (!FHandle) return;
-  bool Wanted = !FHint.empty() && ShowHint() && Application->ShowHint();
+  bool Wanted = !FHint.empty() && FVisible && ShowHint() && Application->ShowHint();
   if (!Wanted && !FHintTool) return;
-  TTTOOLINFOW Tool{};
-  Tool.cbSize = TTTOOLINFOW_V2_SIZE;  // what the version-5 controls accept
-  Tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  Tool.hwnd = FParent && FParent->FHandle ? FParent->FHandle : FHandle;
-  Tool.uId = reinterpret_cast<UINT_PTR>(FHandle);
-  Tool.lpszText = const_cast<wchar_t*>(W(FHint));
   HWND Tip = Application->HintWindow();
+  bool OnParent = FParent && FParent->FHandle;
+  TTTOOLINFOW Own{}, Area{};
+  Own.cbSize = Area.cbSize = TTTOOLINFOW_V2_SIZE;  // what the version-5 controls accept
+  Own.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  Own.hwnd = OnParent ? FParent->FHandle : FHandle;
+  Own.uId = reinterpret_cast<UINT_PTR>(FHandle);
+  Area.uFlags = TTF_SUBCLASS;
+  Area.hwnd = Own.hwnd;
+  Area.uId = reinterpret_cast<UINT_PTR>(this);
+  Area.rect = RECT{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+  Own.lpszText = Area.lpszText = const_cast<wchar_t*>(W(FHint));
+  auto Send = [Tip](UINT Msg, TTTOOLINFOW& Tool) {
+    return SendMessageW(Tip, Msg, 0, reinterpret_cast<LPARAM>(&Tool));
+  };
   if (!Wanted) {
-    SendMessageW(Tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
-    FHintTool = false;
+    RemoveHintTool();
   } else if (FHintTool) {
-    SendMessageW(Tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&Tool));
+    Send(TTM_UPDATETIPTEXTW, Own);
+    if (OnParent) {
+      Send(TTM_UPDATETIPTEXTW, Area);
+      Send(TTM_NEWTOOLRECTW, Area);
+    }
   } else {
-    FHintTool = SendMessageW(Tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&Tool)) != 0;
+    FHintTool = Send(TTM_ADDTOOLW, Own) != 0;
+    if (OnParent) Send(TTM_ADDTOOLW, Area);
   }
 }
 
@@ -397,6 +415,8 @@ void TControl::RemoveHintTool() {
   Tool.cbSize = TTTOOLINFOW_V2_SIZE;
   Tool.hwnd = FParent && FParent->FHandle ? FParent->FHandle : FHandle;
   Tool.uId = reinterpret_cast<UINT_PTR>(FHandle);
+  SendMessageW(Tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
+  Tool.uId = reinterpret_cast<UINT_PTR>(this);
   SendMessageW(Tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&Tool));
   FHintTool = false;
 }

@@ -65,7 +65,7 @@ private:
 
 enum TButtonStyle { bsPushButton, bsSplitButton };
 
-// A BUTTON window drawn by us (BS_OWNERDRAW). A split button has a separate
+// A BUTTON window drawn by us (BS_OWNERDRAW); its hint shows also while it is disabled. A split button has a separate
 // drop-down part at its right edge: a click there fires OnDropDownClick, a
 // click elsewhere (or Space, Enter, BM_CLICK) fires OnClick. A disabled
 // button fires nothing. Default: Enter in its form presses it unless another
