@@ -111,7 +111,7 @@ void TZipFile::Extract(std::int32_t Index, const String& Path, bool CreateSubdir
     }
   } Context{*this};
   FCurrentHeader = LocalHeader;
-  // The central fields used below, copied: a progress handler may close the archive.
+  // What the central header decides: the size to copy, its CRC-32, the attributes.
   const TZipHeader& Central = FFiles[static_cast<std::size_t>(Index)];
   const std::uint32_t Size = Central.UncompressedSize, Crc = Central.CRC32;
   const bool FromMsDos = (Central.MadeByVersion >> 8) == 0;
