@@ -77,6 +77,7 @@ struct TLayout {
   std::vector<TOriginal> Entries;
   std::vector<std::size_t> Local, LocalEnd, Central; // per entry: local header, end of its data, central header
   std::size_t Directory = 0, End = 0;                // central directory, end record
+  std::vector<std::size_t> Boundaries;               // where each record and each of its parts begins
 
   TLayout() {
     const TTestArchive A = SmallArchive();
@@ -86,11 +87,18 @@ struct TLayout {
     Directory = A.DirectoryOffset();
     std::size_t At = Directory;
     for (std::size_t i = 0; i < A.Entries.size(); ++i) {
+      const TTestEntry& E = A.Entries[i];
       LocalEnd.push_back(i + 1 < Local.size() ? Local[i + 1] : Directory);
       Central.push_back(At);
-      At += 46 + A.Entries[i].Name.size() + A.Entries[i].CentralExtra.size() + A.Entries[i].Comment.size();
+      // fixed part + name + extra (+ data) (+ comment)
+      const std::size_t LocalName = Local[i] + 30, CentralName = At + 46;
+      Boundaries.insert(Boundaries.end(), {Local[i], LocalName, LocalName + E.Name.size(),
+                                           LocalName + E.Name.size() + E.LocalExtra.size(), At, CentralName,
+                                           CentralName + E.Name.size(), CentralName + E.Name.size() + E.CentralExtra.size()});
+      At += 46 + E.Name.size() + E.CentralExtra.size() + E.Comment.size();
     }
     End = At;
+    Boundaries.insert(Boundaries.end(), {End, End + 22, Bytes.size()});
   }
 };
 
@@ -154,24 +162,40 @@ std::size_t EntriesEndingBy(std::size_t Cut) {
   return static_cast<std::size_t>(std::count_if(L.LocalEnd.begin(), L.LocalEnd.end(), [&](std::size_t e) { return e <= Cut; }));
 }
 
-// The archive cut short after every byte: only a cut inside the archive
-// comment leaves the end record whole.
+// Where the archive is cut: after every byte below Limit natively; under Wine,
+// where each variant costs file-system calls through the Wine server, at
+// every structure boundary and one byte either side of it.
+std::vector<std::size_t> CutPoints(std::size_t Limit) {
+  std::set<std::size_t> Cuts;
+#ifdef _WIN32
+  for (std::size_t b : Layout().Boundaries)
+    for (std::size_t c : {b - 1, b, b + 1})
+      if (b > 0 && c < Limit) Cuts.insert(c);
+  Cuts.insert(0);
+#else
+  for (std::size_t c = 0; c < Limit; ++c) Cuts.insert(c);
+#endif
+  return {Cuts.begin(), Cuts.end()};
+}
+
+// The archive cut short: only a cut inside the archive comment leaves the end
+// record whole.
 std::vector<TVariant> Truncations() {
   const TLayout& L = Layout();
   std::vector<TVariant> Out;
-  for (std::size_t Cut = 0; Cut < L.Bytes.size(); ++Cut)
+  for (std::size_t Cut : CutPoints(L.Bytes.size()))
     Out.push_back({"cut after " + std::to_string(Cut) + " bytes", TBytes(L.Bytes.begin(), L.Bytes.begin() + static_cast<std::ptrdiff_t>(Cut)),
                    Cut >= L.End + 22 ? L.Entries.size() : 0});
   return Out;
 }
 
-// The entries' bytes lost from every position on, the central directory and
+// The entries' bytes lost from a position on, the central directory and
 // end record kept and found (the directory offset follows them): local headers
 // and data cut short, or missing, behind an intact catalogue.
 std::vector<TVariant> LostEntryData() {
   const TLayout& L = Layout();
   std::vector<TVariant> Out;
-  for (std::size_t Cut = 0; Cut < L.Directory; ++Cut) {
+  for (std::size_t Cut : CutPoints(L.Directory)) {
     TBytes b(L.Bytes.begin(), L.Bytes.begin() + static_cast<std::ptrdiff_t>(Cut));
     b.insert(b.end(), L.Bytes.begin() + static_cast<std::ptrdiff_t>(L.Directory), L.Bytes.end());
     const std::size_t OffsetField = Cut + (L.End - L.Directory) + 16;
@@ -242,11 +266,22 @@ bool Step(const char* What, F&& Run) {
   return false;
 }
 
-void Check(const TVariant& V) {
+// Empties the target between variants; under Wine a fresh temporary folder
+// for each of thousands of variants costs more than the reading.
+void EmptyFolder(const fs::path& Dir) {
+  if (fs::is_empty(Dir)) return;
+  // Read-only files (MS-DOS attributes from the archive) must not stay behind.
+  for (const auto& e : fs::recursive_directory_iterator(Dir))
+    fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add);
+  fs::remove_all(Dir);
+  fs::create_directory(Dir);
+}
+
+void Check(const TVariant& V, const TTempDir& Root) {
   SCOPED_TRACE(V.What);
-  TTempDir Root;
   const fs::path Target = Root.path() / "outer" / "target";
   fs::create_directories(Target);
+  EmptyFolder(Target);
 
   TMemoryStream Stream(V.Bytes);
   TZipFile Zip;
@@ -281,7 +316,7 @@ void PrintTo(const TVariant& V, std::ostream* os) { *os << V.What; }
 
 class DamagedField : public testing::TestWithParam<TVariant> {};
 
-TEST_P(DamagedField, FailsCleanlyAndKeepsEarlierEntries) { Check(GetParam()); }
+TEST_P(DamagedField, FailsCleanlyAndKeepsEarlierEntries) { Check(GetParam(), TTempDir()); }
 
 std::string VariantName(const testing::TestParamInfo<TVariant>& Info) {
   std::string s;
@@ -302,12 +337,14 @@ TEST(Damage, TheUndamagedArchiveExtractsCompletely) {
   for (const TOriginal& E : L.Entries) ExpectExtracted(Root.path(), E);
 }
 
-TEST(Damage, ArchiveCutAfterEveryByte) {
-  for (const TVariant& V : Truncations()) Check(V);
+TEST(Damage, ArchiveCutShort) {
+  const TTempDir Root;
+  for (const TVariant& V : Truncations()) Check(V, Root);
 }
 
-TEST(Damage, EntryDataLostFromEveryByteOn) {
-  for (const TVariant& V : LostEntryData()) Check(V);
+TEST(Damage, EntryDataLost) {
+  const TTempDir Root;
+  for (const TVariant& V : LostEntryData()) Check(V, Root);
 }
 
 } // namespace
