@@ -72,6 +72,8 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner, L"TForm1") {
   };
 
   lblTitle = MakeControl<TLabel>(this, pnl2, 3, 20, 613, 18);
+  // The laid-out height, not the font's: the same on every system's Tahoma.
+  lblTitle->SetAutoSize(false);
   lblTitle->SetAlign(alTop);
   lblTitle->SetAlignWithMargins(true);
   lblTitle->SetMargins({3, 20, 3, 0});
@@ -167,6 +169,11 @@ void TForm1::WMStartExtraction(TMessage&) {
   lblTargetDir->SetCaption(u"Extraction Target Directory: " + FTargetDir);
   String Failure;
   const bool Extracted = ExtractArchive(FZipFile, FTargetDir, &Failure);
+  // At its first report a program was still empty or open for writing, and
+  // the shell could only give a generic image; now the files are whole.
+  TMenuItem* Programs = pmExtractedFiles->Items();
+  for (int I = 0; I < Programs->Count(); ++I)
+    Programs->Items(I)->SetImageIndex(SysImageList->GetImageIndex(Programs->Items(I)->Hint()));
 
   lblTitle->SetCaption(u"All " + IntToStr(ExtractedFileCount) +
                        u" Files have been extracted from the archive.");
