@@ -237,6 +237,12 @@ void DragMouse(POINT From, POINT To, TMouse Button)
   Pause(100);
 }
 
+void MoveMouse(POINT To)
+{
+  SendMouse(0, To);
+  Pause(60);
+}
+
 void ClickMouse(POINT At, TMouse Button)
 {
   const auto [Down, Up] = ButtonFlags(Button);

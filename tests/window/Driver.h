@@ -64,6 +64,7 @@ enum class TMouse { Left, Right, Middle };
 // Presses the button at From (screen coordinates), moves the pointer to To
 // in steps, releases it there.
 void DragMouse(POINT From, POINT To, TMouse Button);
+void MoveMouse(POINT To);
 void ClickMouse(POINT At, TMouse Button);
 
 // The extraction window seen from outside. Its controls are found by where
