@@ -3,9 +3,9 @@
 //
 // Layout of the per-process temporary root (watched after every run):
 //   <root>/sentinel/       must stay empty
-//   <root>/work/target/    the extraction target, removed after each run
+//   <root>/outer/target/   the extraction target, removed after each run
 // so that names climbing out by one or two levels land in a watched folder:
-// <root> may hold only work/ and sentinel/, and work/ only target/.
+// <root> may hold only outer/ and sentinel/, and outer/ only target/.
 // The reader's failures are all Exception subclasses; anything else escapes to
 // libFuzzer and counts as a finding, as does a file outside the target.
 #include <cstddef>
@@ -42,17 +42,17 @@ String CorePath(const fs::path& p) {
 }
 
 struct TTempRoot {
-  fs::path Root, Sentinel, Work, Target;
+  fs::path Root, Sentinel, Outer, Target;
 
   TTempRoot() {
     std::string Pattern = (fs::temp_directory_path() / "qe-fuzz-XXXXXX").string();
     if (!::mkdtemp(Pattern.data())) Finding("cannot create the temporary root");
     Root = Pattern;
     Sentinel = Root / "sentinel";
-    Work = Root / "work";
-    Target = Work / "target";
+    Outer = Root / "outer";
+    Target = Outer / "target";
     fs::create_directory(Sentinel);
-    fs::create_directory(Work);
+    fs::create_directory(Outer);
   }
   ~TTempRoot() {
     std::error_code ec;
@@ -70,7 +70,7 @@ struct TTempRoot {
   void CheckNothingOutsideTarget() const {
     if (CountEntries(Root) != 2) Finding("something was created beside the work folder in " + Root.string());
     if (!fs::is_directory(Sentinel) || CountEntries(Sentinel) != 0) Finding("the sentinel folder was touched");
-    if (CountEntries(Work) > 1 || (CountEntries(Work) == 1 && !fs::is_directory(fs::symlink_status(Target))))
+    if (CountEntries(Outer) > 1 || (CountEntries(Outer) == 1 && !fs::is_directory(fs::symlink_status(Target))))
       Finding("something was created beside the target folder");
   }
 };
