@@ -8,10 +8,21 @@
 #
 #   scripts/demo.sh                      the demo
 #   scripts/demo.sh --make-archive FILE  only make the sample archive
+#   scripts/demo.sh --prepare-prefix     only make sure the Wine prefix knows .exe files
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QE_BUILD_DIR:-$here/build/windows}
 programs=$build/tests/window/programs
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix}
+
+# Prefixes made before the Wine runner registered the .exe class lack it, and
+# the menu would show the extracted programs without their own icons.
+prepare_prefix() {
+  if [ -f "$WINEPREFIX/system.reg" ] && grep -qF '[Software\\Classes\\.exe]' "$WINEPREFIX/system.reg"; then
+    return 0
+  fi
+  "$here/scripts/wine-run.sh" reg add 'HKLM\Software\Classes\.exe' /ve /d exefile /f >/dev/null 2>&1 || true
+}
 
 make_archive() {
   python3 - "$1" "$programs" <<'EOF'
@@ -39,15 +50,17 @@ EOF
 # The Windows form of a host path: Wine shows the host's root as drive Z:.
 winpath() { printf 'Z:%s' "$(realpath -m "$1" | sed 's#/#\\#g')"; }
 
-if [ "${1:-}" = "--make-archive" ]; then
-  make_archive "$2"
-  exit 0
-fi
+case "${1:-}" in
+  --make-archive) make_archive "$2"; exit 0 ;;
+  --prepare-prefix) prepare_prefix; exit 0 ;;
+esac
 
 "$here/scripts/install-deps.sh"
 echo "== building"
 cmake --preset windows -S "$here" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
+
+prepare_prefix
 
 demo=$build/demo
 mkdir -p "$demo"
@@ -70,8 +83,8 @@ else
     "$build/tests/window/window_shots.exe" \
     "$(winpath "$exe")" "$(winpath "$archive")" "$(winpath "$target")" "$(winpath "$run")" \
     finished menu start-first
-  convert "$run/finished.bmp" "$run/window.png"
-  convert "$run/menu.bmp" "$run/window-menu.png"
+  convert "$run/finished.bmp" -fill '#A9B1BA' -draw 'color 0,0 floodfill' "$run/window.png"
+  convert "$run/menu.bmp" -fill '#A9B1BA' -draw 'color 0,0 floodfill' "$run/window-menu.png"
   rm -f "$run"/*.bmp
   # The shell starts the program without waiting for it.
   for _ in $(seq 50); do [ -s "$marker" ] && break; sleep 0.1; done

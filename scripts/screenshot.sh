@@ -28,6 +28,7 @@ prefix=${WINEPREFIX:-$build/wineprefix}
 export WINEPREFIX=$prefix
 trap 'rm -rf "$work" "$prefix/drive_c/Apps/Tool"; rmdir "$prefix/drive_c/Apps" 2>/dev/null || true' EXIT
 rm -rf "$prefix/drive_c/Apps/Tool"
+"$here/scripts/demo.sh" --prepare-prefix
 shots=("$here/scripts/wine-run.sh" "$build/tests/window/window_shots.exe"
        "$(winpath "$build/app/QeDuzUzur.exe")" "$(winpath "$work/update.zip")"
        'C:\Apps\Tool' "$(winpath "$work")" running finished menu)
@@ -38,7 +39,8 @@ else
 fi
 
 for state in running finished menu; do
-  convert "$work/$state.bmp" "$out/$state.png"
+  # The empty screen around the window in a desktop grey instead of black.
+  convert "$work/$state.bmp" -fill '#A9B1BA' -draw 'color 0,0 floodfill' "$out/$state.png"
   echo "$out/$state.png"
 done
 cp "$out/running.png" "$here/docs/window.png"
