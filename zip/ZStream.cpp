@@ -103,6 +103,7 @@ std::int32_t TZDecompressionStream::Write(const TBytes&, std::int32_t, std::int3
 }
 
 void TZDecompressionStream::SkipForward(std::int64_t Count) {
+  if (Count <= 0) return; // Position() asks for a skip of 0 at every progress event
   constexpr std::int32_t ScratchSize = 8192;
   std::vector<std::uint8_t> Scratch(ScratchSize);
   for (; Count >= ScratchSize; Count -= ScratchSize) ReadBuffer(Scratch.data(), ScratchSize);

@@ -52,15 +52,18 @@ bool IsSameOrBelow(const String& Full, String Base) {
 }
 
 // Refuses a rooted name, a drive name, or one whose "." and ".." lead out of
-// Path, as the platform resolves them (on Windows also device names and
-// trailing dots). Returns OutPath resolved: the file that will be written.
-String ResolveInsideTarget(const String& Path, const String& Part, const String& OutPath, const String& Name) {
+// the target folder (FullTarget, already absolute), as the platform resolves
+// them (on Windows also device names and trailing dots). Returns OutPath
+// resolved: the file that will be written.
+String ResolveInsideTarget(const String& FullTarget, const String& Part, const String& OutPath, const String& Name) {
   const bool Rooted = (!Part.empty() && Part[0] == u'\\') || (Part.size() > 1 && Part[1] == u':');
   String Full = ExpandFileName(OutPath);
-  if (Rooted || !IsSameOrBelow(Full, Path.empty() ? GetCurrentDir() : ExpandFileName(Path)))
+  if (Rooted || !IsSameOrBelow(Full, FullTarget))
     throw EZipException(u"The entry \"" + Name + u"\" would be written outside the target folder");
   return Full;
 }
+
+String FullTargetOf(const String& Path) { return Path.empty() ? GetCurrentDir() : ExpandFileName(Path); }
 
 String CrcErrorText(const String& Name) { return u"CRC-32 mismatch in the entry \"" + Name + u"\""; }
 
@@ -91,7 +94,8 @@ void TZipFile::CheckOpenForReading() const {
 void TZipFile::ExtractAll(const String& Path) {
   CheckOpenForReading();
   const auto Count = static_cast<std::int32_t>(FFiles.size());
-  for (std::int32_t Index = 0; Index < Count; ++Index) Extract(Index, Path, true);
+  const String FullTarget = FullTargetOf(Path);
+  for (std::int32_t Index = 0; Index < Count; ++Index) ExtractTo(Index, Path, FullTarget, true);
 }
 
 void TZipFile::Extract(const String& FileName, const String& Path, bool CreateSubdirs) {
@@ -99,6 +103,10 @@ void TZipFile::Extract(const String& FileName, const String& Path, bool CreateSu
 }
 
 void TZipFile::Extract(std::int32_t Index, const String& Path, bool CreateSubdirs) {
+  ExtractTo(Index, Path, FullTargetOf(Path), CreateSubdirs);
+}
+
+void TZipFile::ExtractTo(std::int32_t Index, const String& Path, const String& FullTarget, bool CreateSubdirs) {
   TZipHeader LocalHeader;
   const std::unique_ptr<TStream> EntryStream = Read(Index, LocalHeader);
   // Whatever happens from here on, the entry ends with the progress context
@@ -122,11 +130,8 @@ void TZipFile::Extract(std::int32_t Index, const String& Path, bool CreateSubdir
   const String OutPath = JoinPath(Path, Part);
   // The resolved path is the one the system would resolve OutPath to; on
   // POSIX it also keeps "a\..\b" from depending on whether a folder a exists.
-  const String FullPath = ResolveInsideTarget(Path, Part, OutPath, Name);
-  if (CreateSubdirs) {
-    const String Folder = ExtractFilePath(OutPath);
-    if (!Folder.empty()) CreateDirectoryChain(ExpandFileName(Folder));
-  }
+  const String FullPath = ResolveInsideTarget(FullTarget, Part, OutPath, Name);
+  if (CreateSubdirs && !ExtractFilePath(OutPath).empty()) CreateDirectoryChain(ExtractFilePath(FullPath));
   // A folder entry, and an entry with no name to write under, make no file.
   if (Part.empty() || OutPath.back() == u'\\') return;
 

@@ -107,6 +107,8 @@ private:
 
   // ZipExtract.cpp
   void CheckOpenForReading() const;
+  // Extract with the target folder already made absolute (once per ExtractAll).
+  void ExtractTo(std::int32_t Index, const String& Path, const String& FullTarget, bool CreateSubdirs);
   TZipHeader ReadLocalHeader(std::int32_t Index);
   void DoDecompressionProgress(TCustomZStream& Sender);
 

@@ -20,8 +20,9 @@ std::unique_ptr<TFileHandle> TFileHandle::Open(const String& FileName, std::uint
     Error = errno;
     return nullptr;
   }
+  // A folder is not a file; only a read-only open can succeed on one.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) { // a folder is not a file
+  if (Flags == O_RDONLY && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     Error = EISDIR;
     return nullptr;

@@ -85,7 +85,14 @@ void SetFileTimesLocal(const String& Path, const TDateTime& Local) {
   t.tm_min = Local.Minute;
   t.tm_sec = Local.Second;
   t.tm_isdst = -1;
-  const std::time_t When = std::mktime(&t);
+  // Entries of one archive mostly share a few times; mktime reads the zone each call.
+  thread_local TDateTime LastLocal{};
+  thread_local std::time_t LastWhen = -1;
+  const bool Same = LastLocal.Year == Local.Year && LastLocal.Month == Local.Month && LastLocal.Day == Local.Day &&
+                    LastLocal.Hour == Local.Hour && LastLocal.Minute == Local.Minute && LastLocal.Second == Local.Second;
+  const std::time_t When = Same ? LastWhen : std::mktime(&t);
+  LastLocal = Local;
+  LastWhen = When;
   if (When == static_cast<std::time_t>(-1)) return;
   // No creation time here; the last-write time is the one that carries over.
   struct timespec Times[2];
