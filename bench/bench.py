@@ -217,8 +217,11 @@ def machine_facts(args, tools):
         ("zlib (floors)", first_line([args.floor, "version"])),
         ("Python (generator)", platform.python_version() + ", zlib " + zlib.ZLIB_VERSION),
     ]
+    reader_dirty = subprocess.run(["git", "-C", repo, "status", "--porcelain", "--", "zip", "rtl", "tools"],
+                                  capture_output=True, text=True).stdout.strip()
     versions = {
-        "qezip": lambda exe: "built from this commit (release preset)",
+        "qezip": lambda exe: "built from this commit (release preset)" +
+                             (", with uncommitted changes in zip/, rtl/ or tools/" if reader_dirty else ""),
         "unzip": lambda exe: first_line([exe, "-v"]),
         "bsdtar": lambda exe: first_line([exe, "--version"]),
         "7z": lambda exe: first_line([exe, "i"]),

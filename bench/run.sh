@@ -29,7 +29,7 @@ command -v unzip >/dev/null || want unzip
 command -v bsdtar >/dev/null || want libarchive-tools
 command -v 7z >/dev/null || command -v 7zz >/dev/null || want 7zip
 command -v python3 >/dev/null || want python3
-for p in cmake ninja-build g++ zlib1g-dev; do want "$p"; done
+for p in cmake ninja-build g++ zlib1g-dev googletest; do want "$p"; done
 if [ ${#need[@]} -gt 0 ]; then
   echo "== installing: ${need[*]}"
   SUDO=; [ "$(id -u)" -ne 0 ] && SUDO=sudo
