@@ -15,6 +15,9 @@ echo "== windows build and tests (Wine)"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 if [ -z "${DISPLAY:-}" ]; then
+  # A Wine server left from a run on another virtual screen would keep new
+  # windows from appearing on this one.
+  WINEPREFIX="$PWD/build/windows/wineprefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
   xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows
 else
   ctest --preset windows

@@ -79,6 +79,9 @@ if [ -n "${DISPLAY:-}" ]; then
 else
   echo "   (no display: on a virtual screen; the window is photographed, then the"
   echo "    first program of its menu is started, with its message box left out)"
+  # Wine processes left from a session on another (now gone) screen keep the
+  # prefix's server tied to it, and new windows never appear: start afresh.
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
   QE_MARKER_SILENT=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$here/scripts/wine-run.sh" \
     "$build/tests/window/window_shots.exe" \
     "$(winpath "$exe")" "$(winpath "$archive")" "$(winpath "$target")" "$(winpath "$run")" \
