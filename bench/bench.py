@@ -205,7 +205,7 @@ def machine_facts(args, tools):
     dirty = subprocess.run(["git", "-C", repo, "status", "--porcelain", "--untracked-files=no"],
                            capture_output=True, text=True).stdout.strip()
     facts = [
-        ("CPU busy with other work just before / after", f"{args.busy_start:.0f}% / {busy_share():.0f}%"),
+        ("CPU busy with other work just before / after", f"{args.busy_start:.0f}% / {{busy_after}}"),
         ("date", datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC")),
         ("cores (nproc)", str(os.cpu_count())),
         ("CPU", cpu),
@@ -381,6 +381,8 @@ def main():
         else:
             print(f"warning: {tool} not found; it is left out", file=sys.stderr)
 
+    # Recorded before the runs: the checkout may move on while they last.
+    facts = machine_facts(args, tools)
     results = {}
     for name in ARCHIVES:
         print(f"== {name}", flush=True)
@@ -405,8 +407,9 @@ def main():
         print()
         print("\n".join(v))
     if args.results:
-        write_results(args.results, machine_facts(args, tools), results, floors, memory,
-                      args.runs, args.qezip_note)
+        busy_after = f"{busy_share():.0f}%"
+        facts = [(k, v.replace("{busy_after}", busy_after)) for k, v in facts]
+        write_results(args.results, facts, results, floors, memory, args.runs, args.qezip_note)
         print(f"\nwritten: {os.path.relpath(args.results)}")
     return 0
 
