@@ -38,13 +38,7 @@ String DecodeUtf8(const std::uint8_t* Data, std::size_t Count) {
       cp = (cp << 6) | (cc & 0x3F);
     }
     i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      Out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      Out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      Out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(Out, cp);
   }
   return Out;
 }

@@ -22,13 +22,7 @@ String StrFromUtf8(std::string_view Utf8) {
     }
     if (!ok) { Out.push_back(0xFFFD); ++i; continue; }
     i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      Out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      Out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      Out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(Out, cp);
   }
   return Out;
 }

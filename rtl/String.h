@@ -13,6 +13,17 @@ String StrFromUtf8(std::string_view Utf8);
 // For output to a console or a POSIX system call; unpaired surrogates become U+FFFD.
 std::string StrToUtf8(const String& S);
 
+// Appends one code point, as a surrogate pair above U+FFFF.
+inline void AppendCodePoint(String& S, char32_t Cp) {
+  if (Cp >= 0x10000) {
+    Cp -= 0x10000;
+    S.push_back(static_cast<char16_t>(0xD800 + (Cp >> 10)));
+    S.push_back(static_cast<char16_t>(0xDC00 + (Cp & 0x3FF)));
+  } else {
+    S.push_back(static_cast<char16_t>(Cp));
+  }
+}
+
 String IntToStr(std::int64_t Value);
 String UIntToHex(std::uint64_t Value, int Digits);
 
