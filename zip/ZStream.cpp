@@ -72,15 +72,24 @@ std::int32_t TZDecompressionStream::Read(void* Buffer, std::int32_t Count) {
   while (FZStream.avail_out > 0 && Result != Z_STREAM_END && Result != Z_NEED_DICT) {
     if (FZStream.avail_in == 0) {
       ReturnToSource(); // the progress handler runs between refills
-      const std::int32_t Got = FStream.Read(FBuffer.get(), BufferSize);
+      const bool NewBlock = FBlockLeft == 0;
+      std::int32_t Want = NewBlock ? BufferSize : FBlockLeft;
+      if (NewBlock) {
+        const std::int64_t Left = FExpectedInput - (FStreamPos - FStreamStartPos);
+        if (Left > 0 && Left < Want) Want = static_cast<std::int32_t>(Left);
+      }
+      const std::int32_t Got = FStream.Read(FBuffer.get(), Want);
+      // A short read ends the block, as it would have ended a full one.
+      FBlockLeft = NewBlock && Got == Want ? BufferSize - Want : 0;
       if (Got <= 0) return Count - static_cast<std::int32_t>(FZStream.avail_out);
       FZStream.next_in = FBuffer.get();
       FZStream.avail_in = static_cast<uInt>(Got);
       FStreamPos = FStream.Position();
-      DoProgress();
+      if (NewBlock) DoProgress();
     }
     Result = ZDecompressCheckWithoutBufferError(inflate(&FZStream, Z_NO_FLUSH));
   }
+  if (Result == Z_STREAM_END) FBlockLeft = 0;
   // Give back what zlib did not consume: the source then stands right after the deflate data.
   if (Result == Z_STREAM_END && FZStream.avail_in > 0) {
     FStreamPos -= FZStream.avail_in;
@@ -117,6 +126,7 @@ std::int64_t TZDecompressionStream::Seek(std::int64_t Offset, TSeekOrigin Origin
         ZDecompressCheck(inflateReset(&FZStream));
         FZStream.next_in = FBuffer.get();
         FZStream.avail_in = 0;
+        FBlockLeft = 0;
         FStream.SetPosition(FStreamStartPos);
         FStreamPos = FStreamStartPos;
       } else if (Offset > Delivered()) {

@@ -61,11 +61,21 @@ public:
   // the number of uncompressed bytes delivered.
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
 
+  // How many bytes of compressed data the source holds for this stream, when
+  // the caller knows (0: unknown). Refills are still counted in 65,536-byte
+  // blocks from the start, so progress comes exactly as without it; only the
+  // source read that would run past that end stops there and the rest of its
+  // block follows in a second read if inflate still wants it. A small entry
+  // then no longer pulls the next 64 KiB of the archive through.
+  void SetExpectedInput(std::int64_t Bytes) { FExpectedInput = Bytes; }
+
 private:
   std::int64_t Delivered() const { return static_cast<std::uint32_t>(FZStream.total_out); }
   void SkipForward(std::int64_t Count);
 
   std::unique_ptr<TStream> FOwnedStream; // set when the stream owns its source
+  std::int64_t FExpectedInput = 0;
+  std::int32_t FBlockLeft = 0; // bytes of a refill block cut at the expected end
 };
 
 // zlib's text for a result code ("data error", ...).

@@ -179,8 +179,11 @@ std::unique_ptr<TStream> TZipFile::Read(std::int32_t Index, TZipHeader& LocalHea
   const TStreamConstructor& Decompress = FindCompressionHandler(Method).second;
   if (!Decompress) throw EListError(SItemNotFound);
   std::unique_ptr<TStream> Stream = Decompress(*FStream, *this, LocalHeader);
-  if (auto* Inflate = dynamic_cast<TZDecompressionStream*>(Stream.get()))
+  if (auto* Inflate = dynamic_cast<TZDecompressionStream*>(Stream.get())) {
     Inflate->SetOnProgress([this](TCustomZStream& Sender) { DoDecompressionProgress(Sender); });
+    // Only a read-size bound: a size that is too small costs a second read, never data.
+    Inflate->SetExpectedInput(FFiles[static_cast<std::size_t>(Index)].CompressedSize);
+  }
   return Stream;
 }
 

@@ -110,6 +110,29 @@ TEST(Extract, ADeflatedEntryReportsAtStartPerInputBlockAndAtTheEnd) {
   EXPECT_EQ(ReadFileBytes(dir / "big.bin"), Data);
 }
 
+// The central compressed size only bounds how far ahead the archive is read:
+// a wrong one changes neither the events nor the file.
+TEST(Extract, AWrongCentralCompressedSizeChangesNothing) {
+  TBytes Data = RandomBytes(100000);
+  Data.resize(200000, 'z');
+  const auto Packed = static_cast<std::uint32_t>(RawDeflate(Data).size());
+  auto Run = [&](std::optional<std::uint32_t> CompressedSize) {
+    TTempDir dir;
+    TTestArchive A;
+    A.Entries = {Entry("big.bin", Data, 8), Entry("next.txt", Bytes("after"), 8)};
+    A.Entries[0].CentralCompressedSize = CompressedSize;
+    TOpenArchive z(A);
+    z.Zip.ExtractAll(dir.Str());
+    EXPECT_EQ(ReadFileBytes(dir / "big.bin"), Data);
+    EXPECT_EQ(ReadFileBytes(dir / "next.txt"), Bytes("after"));
+    return z.Progress.Positions();
+  };
+  const std::vector<std::int64_t> Honest = Run(std::nullopt);
+  ASSERT_EQ(Honest.size(), 5u); // 0, one more block, 200000; then 0 and 5 for next.txt
+  for (std::uint32_t Size : {0u, 1u, 65536u, 70000u, Packed - 1, Packed + 1, 0xFFFFFFFFu})
+    EXPECT_EQ(Run(Size), Honest) << "central compressed size " << Size;
+}
+
 TEST(Extract, DescriptorEntriesGetTheCentralSizeAndReportTheLocalHeader) {
   TTempDir dir;
   TTestArchive A;

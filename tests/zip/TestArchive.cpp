@@ -118,7 +118,7 @@ TLayout Lay(const TTestArchive& A) {
     o.U16(E.CentralMethod.value_or(E.Method));
     o.U32(E.ModifiedDateTime);
     o.U32(E.Crc.value_or(Crc32(E.Data)));
-    o.U32(static_cast<std::uint32_t>(Datas[i].size()));
+    o.U32(E.CentralCompressedSize.value_or(static_cast<std::uint32_t>(Datas[i].size())));
     o.U32(E.CentralUncompressedSize.value_or(static_cast<std::uint32_t>(E.Data.size())));
     o.U16(static_cast<std::uint32_t>(Name.size()));
     o.U16(static_cast<std::uint32_t>(E.CentralExtra.size()));

@@ -29,7 +29,7 @@ struct TTestEntry {
   TBytes LocalExtra, CentralExtra, Comment;
   std::optional<std::string> CentralName;
   std::optional<TBytes> Compressed; // the bytes stored as the entry's data
-  std::optional<std::uint32_t> Crc, CentralUncompressedSize, LocalUncompressedSize;
+  std::optional<std::uint32_t> Crc, CentralUncompressedSize, LocalUncompressedSize, CentralCompressedSize;
   std::optional<std::uint16_t> CentralMethod;
   std::optional<std::uint32_t> LocalSignature;
 };

@@ -91,6 +91,68 @@ TEST(ZDecompressionStream, ProgressOncePerRefillFirstAtPositionZero) {
   for (std::size_t i = 1; i < At.size(); ++i) EXPECT_GT(At[i], At[i - 1]);
 }
 
+// Counts how far into the source anything was read.
+class TWatchedSource : public TMemoryStream {
+public:
+  using TMemoryStream::TMemoryStream;
+  std::int64_t Furthest = 0;
+  std::int32_t Read(void* Buffer, std::int32_t Count) override {
+    const std::int32_t n = TMemoryStream::Read(Buffer, Count);
+    Furthest = std::max(Furthest, Position());
+    return n;
+  }
+  using TMemoryStream::Read;
+};
+
+// The expected input size changes how far the source is read, never what is
+// delivered or when progress comes, whether the size is right or not.
+TEST(ZDecompressionStream, AnExpectedInputSizeOnlyBoundsTheReadAhead) {
+  const TDeflatedSource d(RandomBytes(200000));
+  const auto Packed = static_cast<std::int64_t>(d.Packed.size());
+  ASSERT_GT(Packed, 3 * 65536);
+  struct TRun {
+    TBytes Out;
+    std::vector<std::int64_t> At;
+    std::int64_t EndPos, Furthest;
+  };
+  auto Run = [&](std::int64_t Expected, std::int32_t Piece) {
+    TWatchedSource Source(d.Source.Bytes());
+    Source.SetPosition(TDeflatedSource::Head);
+    TZDecompressionStream z(Source, -15);
+    z.SetExpectedInput(Expected);
+    TRun r;
+    z.SetOnProgress([&](TCustomZStream& Sender) { r.At.push_back(Sender.Position()); });
+    // As the copy does: exactly the size, in pieces; then one read after the end.
+    TBytes Buf(static_cast<std::size_t>(Piece));
+    while (r.Out.size() < d.Plain.size()) {
+      const auto n = static_cast<std::int32_t>(std::min<std::size_t>(Buf.size(), d.Plain.size() - r.Out.size()));
+      z.ReadBuffer(Buf.data(), n);
+      r.Out.insert(r.Out.end(), Buf.begin(), Buf.begin() + n);
+    }
+    r.Furthest = Source.Furthest;
+    EXPECT_EQ(z.Read(Buf.data(), Piece), 0);
+    r.EndPos = Source.Position();
+    return r;
+  };
+  for (std::int32_t Piece : {61440, 7000, 300000}) {
+    const TRun Plain = Run(0, Piece);
+    EXPECT_EQ(Plain.Out, d.Plain);
+    EXPECT_EQ(Plain.EndPos, d.DataEnd());
+    for (std::int64_t Expected : {Packed, std::int64_t{1}, std::int64_t{65536}, std::int64_t{70000},
+                                  2 * std::int64_t{65536}, Packed - 1, Packed + 1, Packed + 100000}) {
+      SCOPED_TRACE(testing::Message() << "piece " << Piece << ", expected " << Expected);
+      const TRun r = Run(Expected, Piece);
+      EXPECT_EQ(r.Out, d.Plain);
+      EXPECT_EQ(r.At, Plain.At);
+      EXPECT_EQ(r.EndPos, d.DataEnd());
+      if (Expected == Packed) {
+        EXPECT_EQ(r.Furthest, d.DataEnd()); // not one byte further
+      }
+    }
+    EXPECT_GT(Plain.Furthest, d.DataEnd()); // without it the last block runs on into the tail
+  }
+}
+
 TEST(ZDecompressionStream, SeeksRestartSkipAndRunToTheEnd) {
   TDeflatedSource d(Pattern(50000));
   TZDecompressionStream z(d.Source, -15);
