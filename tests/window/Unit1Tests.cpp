@@ -31,15 +31,6 @@ const TBytes& MarkerBytes()
   return Bytes;
 }
 
-TTestEntry Entry(const std::string& Name, TBytes Data, std::uint16_t Method = 0)
-{
-  TTestEntry E;
-  E.Name = Name;
-  E.Data = std::move(Data);
-  E.Method = Method;
-  return E;
-}
-
 TZipHeader HeaderOfSize(std::uint32_t Size)
 {
   TZipHeader Header;

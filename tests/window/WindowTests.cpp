@@ -31,21 +31,10 @@ TBytes MarkerBytes()
   return Bytes;
 }
 
+// Deflated unless said otherwise, as an updater's archive mostly is.
 TTestEntry File(const std::string& Name, TBytes Data, std::uint16_t Method = 8)
 {
-  TTestEntry Entry;
-  Entry.Name = Name;
-  Entry.Data = std::move(Data);
-  Entry.Method = Method;
-  return Entry;
-}
-
-TTestEntry Folder(const std::string& Name)
-{
-  TTestEntry Entry;
-  Entry.Name = Name;
-  Entry.ExternalAttributes = 0x10;
-  return Entry;
+  return Entry(Name, std::move(Data), Method);
 }
 
 // Many small stored files (the label changes at each), one large deflated

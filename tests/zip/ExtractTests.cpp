@@ -17,20 +17,6 @@
 
 namespace {
 
-TTestEntry Entry(std::string Name, TBytes Data, std::uint16_t Method = 0) {
-  TTestEntry E;
-  E.Name = std::move(Name);
-  E.Data = std::move(Data);
-  E.Method = Method;
-  return E;
-}
-
-TTestEntry Folder(std::string Name) {
-  TTestEntry E = Entry(std::move(Name), {});
-  E.ExternalAttributes = 0x10;
-  return E;
-}
-
 // An archive open on its bytes, with every event recorded.
 struct TOpenArchive {
   TMemoryStream Stream;

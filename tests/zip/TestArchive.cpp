@@ -49,6 +49,20 @@ std::uint32_t Crc32(const TBytes& Data) {
   return static_cast<std::uint32_t>(crc32(0, Data.data(), static_cast<uInt>(Data.size())));
 }
 
+TTestEntry Entry(std::string Name, TBytes Data, std::uint16_t Method) {
+  TTestEntry E;
+  E.Name = std::move(Name);
+  E.Data = std::move(Data);
+  E.Method = Method;
+  return E;
+}
+
+TTestEntry Folder(std::string Name) {
+  TTestEntry E = Entry(std::move(Name), {});
+  E.ExternalAttributes = 0x10;
+  return E;
+}
+
 namespace {
 
 struct TOut {

@@ -34,6 +34,11 @@ struct TTestEntry {
   std::optional<std::uint32_t> LocalSignature;
 };
 
+// A file with its content (Method 0 stored, 8 deflated), and a folder entry
+// (MS-DOS folder attribute; the name should end in '/').
+TTestEntry Entry(std::string Name, TBytes Data, std::uint16_t Method = 0);
+TTestEntry Folder(std::string Name);
+
 struct TTestArchive {
   std::vector<TTestEntry> Entries;
   TBytes Prefix;                    // bytes before the first local header (offsets not adjusted)

@@ -13,7 +13,7 @@ namespace {
 
 const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-TTestEntry Entry(std::string Name, std::uint16_t MadeBy = 20, std::uint32_t Attributes = 0x20) {
+TTestEntry EntryMadeBy(std::string Name, std::uint16_t MadeBy = 20, std::uint32_t Attributes = 0x20) {
   TTestEntry E;
   E.Name = std::move(Name);
   E.Data = Bytes("content");
@@ -41,7 +41,7 @@ SYSTEMTIME LocalTime(const FILETIME& Utc) {
 TEST(WinExtract, CreationAndLastWriteTimesAreTheEntrysLocalTime) {
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("dated.txt")};
+  A.Entries = {EntryMadeBy("dated.txt")};
   A.Entries[0].ModifiedDateTime = (29u << 25 | 7u << 21 | 14u << 16) | (13u << 11 | 45u << 5 | 29u); // 2009-07-14 13:45:58
   ExtractInto(A, dir.Str());
   HANDLE h = CreateFileW(W(dir / "dated.txt"), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -64,8 +64,8 @@ TEST(WinExtract, CreationAndLastWriteTimesAreTheEntrysLocalTime) {
 TEST(WinExtract, AttributesComeFromMsDosHostsOnly) {
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("ro.txt", 20, 0x21), Entry("hidden.txt", 0x0014, 0x22), Entry("sys.txt", 0x0A, 0x24),
-               Entry("label-bit.txt", 20, 0x28), Entry("unix.txt", 0x0314, 0x81A40023), Entry("ntfs.txt", 0x0B14, 0x23)};
+  A.Entries = {EntryMadeBy("ro.txt", 20, 0x21), EntryMadeBy("hidden.txt", 0x0014, 0x22), EntryMadeBy("sys.txt", 0x0A, 0x24),
+               EntryMadeBy("label-bit.txt", 20, 0x28), EntryMadeBy("unix.txt", 0x0314, 0x81A40023), EntryMadeBy("ntfs.txt", 0x0B14, 0x23)};
   ExtractInto(A, dir.Str());
   auto Attr = [&](const char* Name) { return GetFileAttributesW(W(dir / Name)) & 0xFF; };
   EXPECT_EQ(Attr("ro.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
@@ -80,7 +80,7 @@ TEST(WinExtract, AttributesComeFromMsDosHostsOnly) {
 TEST(WinExtract, TheOutputFileIsNotSharedWhileItIsWritten) {
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("locked.txt")};
+  A.Entries = {EntryMadeBy("locked.txt")};
   TMemoryStream s(A.Build());
   TZipFile z;
   z.Open(s, zmRead);
@@ -97,7 +97,7 @@ TEST(WinExtract, TheOutputFileIsNotSharedWhileItIsWritten) {
 TEST(WinExtract, TheArchiveIsOpenForReadingOnlyAndReleasedByClose) {
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("a.txt")};
+  A.Entries = {EntryMadeBy("a.txt")};
   WriteFileBytes(dir / "a.zip", A.Build());
   TZipFile z;
   z.Open(dir / "a.zip", zmRead);
@@ -118,7 +118,7 @@ TEST(WinExtract, DeviceNamesResolveOutsideTheFolderAndAreRefused) {
     SCOPED_TRACE(Device);
     TTempDir dir;
     TTestArchive A;
-    A.Entries = {Entry(Device)};
+    A.Entries = {EntryMadeBy(Device)};
     EXPECT_THROW(ExtractInto(A, dir.Str()), EZipException);
   }
 }
@@ -126,7 +126,7 @@ TEST(WinExtract, DeviceNamesResolveOutsideTheFolderAndAreRefused) {
 TEST(WinExtract, TrailingDotsAndSpacesAreDroppedAsWindowsDropsThem) {
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("name.txt."), Entry("folder./inner.txt"), Entry("spaced.txt  ")};
+  A.Entries = {EntryMadeBy("name.txt."), EntryMadeBy("folder./inner.txt"), EntryMadeBy("spaced.txt  ")};
   TProgressRecorder Progress;
   ExtractInto(A, dir.Str(), &Progress);
   EXPECT_EQ(ReadFileBytes(dir / "name.txt"), Bytes("content"));
@@ -142,14 +142,14 @@ TEST(WinExtract, OnlyDotsLeadNowhereNew) {
   // "..." resolves to the folder itself: no file can be made there.
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("...")};
+  A.Entries = {EntryMadeBy("...")};
   EXPECT_ANY_THROW(ExtractInto(A, dir.Str()));
 }
 
 TEST(WinExtract, TheFolderComparisonIgnoresCase) {
   TTempDir dir;
   TTestArchive A;
-  A.Entries = {Entry("../TARGET/x.txt"), Entry("../target2/y.txt")};
+  A.Entries = {EntryMadeBy("../TARGET/x.txt"), EntryMadeBy("../target2/y.txt")};
   CreateDirectoryW(W(dir / "target"), nullptr);
   EXPECT_THROW(ExtractInto(A, dir / "target"), EZipException);
   EXPECT_EQ(ReadFileBytes(dir / "target\\x.txt"), Bytes("content"));
@@ -161,7 +161,7 @@ TEST(WinExtract, DriveNamesAndRootedNamesAreRefused) {
   for (const char* Bad : {"C:/x.txt", "C:x.txt", "/x.txt", "\\x.txt", "//server/share/x.txt"}) {
     SCOPED_TRACE(Bad);
     TTestArchive A;
-    A.Entries = {Entry(Bad)};
+    A.Entries = {EntryMadeBy(Bad)};
     EXPECT_THROW(ExtractInto(A, dir.Str()), EZipException);
   }
 }
