@@ -23,6 +23,7 @@ String GetCurrentDir();
 
 struct TDateTime {
   int Year, Month, Day, Hour, Minute, Second, Millisecond;
+  bool operator==(const TDateTime&) const = default;
 };
 
 // Sets the creation and then the last-write time from a local time; a time that

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "rtl/FileSystem.h"
+#include "tests/rtl/DateTimeOutput.h"
 #include "tests/rtl/TempDir.h"
 
 namespace {
@@ -53,14 +54,8 @@ TEST(FileSystem, TimesAreSetAsLocalTime) {
   SetFileTimesLocal(dir / "t.txt", When);
   const TFileTimes t = GetFileTimesLocal(dir / "t.txt");
   ASSERT_TRUE(t.Valid);
-  for (const TDateTime& got : {t.LastWriteLocal, t.CreationLocal}) {
-    EXPECT_EQ(got.Year, 2009);
-    EXPECT_EQ(got.Month, 7);
-    EXPECT_EQ(got.Day, 14);
-    EXPECT_EQ(got.Hour, 13);
-    EXPECT_EQ(got.Minute, 45);
-    EXPECT_EQ(got.Second, 58);
-  }
+  EXPECT_EQ(t.LastWriteLocal, When);
+  EXPECT_EQ(t.CreationLocal, When);
   SetFileTimesLocal(dir / "missing.txt", When); // raises nothing
   EXPECT_FALSE(GetFileTimesLocal(dir / "missing.txt").Valid);
 }

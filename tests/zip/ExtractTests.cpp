@@ -7,6 +7,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Stream.h"
+#include "tests/rtl/DateTimeOutput.h"
 #include "tests/rtl/TempDir.h"
 #include "tests/zip/ExpectFailure.h"
 #include "tests/zip/ProgressRecorder.h"
@@ -409,13 +410,7 @@ TEST(DosDateTime, ValidationOfEveryField) {
   };
   TDateTime t{};
   ASSERT_TRUE(TryDosDateTimeToDateTime(Dos(2024, 2, 29, 23, 59, 29), t));
-  EXPECT_EQ(t.Year, 2024);
-  EXPECT_EQ(t.Month, 2);
-  EXPECT_EQ(t.Day, 29);
-  EXPECT_EQ(t.Hour, 23);
-  EXPECT_EQ(t.Minute, 59);
-  EXPECT_EQ(t.Second, 58);
-  EXPECT_EQ(t.Millisecond, 0);
+  EXPECT_EQ(t, (TDateTime{2024, 2, 29, 23, 59, 58, 0}));
   EXPECT_TRUE(TryDosDateTimeToDateTime(Dos(2000, 2, 29, 0, 0, 0), t));
   EXPECT_TRUE(TryDosDateTimeToDateTime(Dos(2107, 12, 31, 0, 0, 0), t));
   EXPECT_FALSE(TryDosDateTimeToDateTime(Dos(2023, 2, 29, 0, 0, 0), t));
@@ -440,12 +435,7 @@ TEST(Extract, FilesGetTheEntrysTimeAsLocalTime) {
   z.Zip.ExtractAll(dir.Str());
   const TFileTimes t = GetFileTimesLocal(dir / "dated.txt");
   ASSERT_TRUE(t.Valid);
-  EXPECT_EQ(t.LastWriteLocal.Year, 2024);
-  EXPECT_EQ(t.LastWriteLocal.Month, 7);
-  EXPECT_EQ(t.LastWriteLocal.Day, 14);
-  EXPECT_EQ(t.LastWriteLocal.Hour, 13);
-  EXPECT_EQ(t.LastWriteLocal.Minute, 45);
-  EXPECT_EQ(t.LastWriteLocal.Second, 58);
+  EXPECT_EQ(t.LastWriteLocal, (TDateTime{2024, 7, 14, 13, 45, 58, 0}));
   const TFileTimes u = GetFileTimesLocal(dir / "undated.txt");
   ASSERT_TRUE(u.Valid);
   EXPECT_GE(u.LastWriteLocal.Year, 2025); // left as the file system set it

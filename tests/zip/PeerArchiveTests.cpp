@@ -6,6 +6,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
+#include "tests/rtl/DateTimeOutput.h"
 #include "tests/rtl/TempDir.h"
 #include "tests/zip/ProgressRecorder.h"
 #include "tests/zip/TestArchive.h"
@@ -103,12 +104,7 @@ TEST(PeerArchives, TimesFromWindowsExplorer) {
   TZipFile::ExtractZipFile(Fixture("time-win7.zip"), dir.Str());
   const TFileTimes t = GetFileTimesLocal(dir / "test.txt");
   ASSERT_TRUE(t.Valid);
-  EXPECT_EQ(t.LastWriteLocal.Year, 2017);
-  EXPECT_EQ(t.LastWriteLocal.Month, 10);
-  EXPECT_EQ(t.LastWriteLocal.Day, 31);
-  EXPECT_EQ(t.LastWriteLocal.Hour, 21);
-  EXPECT_EQ(t.LastWriteLocal.Minute, 11);
-  EXPECT_EQ(t.LastWriteLocal.Second, 58);
+  EXPECT_EQ(t.LastWriteLocal, (TDateTime{2017, 10, 31, 21, 11, 58, 0}));
 }
 
 } // namespace
